@@ -7,9 +7,11 @@
 
 #include "answering_messages.h"
 #include "backup.h"
+#include "engine.h"
 #include "firstrun.h"
 #include "schema.h"
 #include "startup.h"
+#include "testserver.h"
 #include "users.h"
 
 // The start of the program: the first run without a database, and a database that cannot be
@@ -141,6 +143,55 @@ private slots:
                  QStringLiteral("口令错误，或不是 Quillbook 数据库。系统将退出。"));
         QDir(dir.path()).removeRecursively();
         QDir().mkpath(dir.path());
+    }
+
+    // A ledger the settings file names opens on the database server: no file is made or locked,
+    // a second program opens it beside the first, closing makes no backup. A password the server
+    // wants is asked for; one written into the settings is refused.
+    void aServerLedgerInTheSettingsOpensWithItsPasswordAskedFor() {
+        if (!testserver::absence().isEmpty()) QSKIP("no test server");
+        AnsweringMessages messages;
+        testserver::Database database;
+        qb::createServerLedger(database.connection(), "admin", "admin");
+        qb::engine::openPostgres(database.connection())
+            ->execute(
+                "do $$ begin create role quillbook_password login superuser password "
+                "'geheim'; exception when duplicate_object then null; end $$");
+        qputenv("PGPASSFILE", dir.filePath("no-password-file").toUtf8());
+        const QString settings = dir.filePath("quillbook.ini");
+        const auto settle = [&](const QString& connection) {
+            QFile file(settings);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(("[server]\r\nconnection = " + connection + "\r\n").toUtf8());
+        };
+        settle(database.connection() + " user=quillbook_password");
+        QDir::setCurrent(dir.path());
+        QStringList typed{"wrong", "geheim"}, whys;
+        StartOptions options{0, nullptr, nullptr, nullptr, nullptr};
+        options.settingsFile = settings;
+        options.askServerPassword = [&](const QString&, int attempt, const QString& why) {
+            whys << why;
+            return std::optional<QString>(typed.value(attempt - 1));
+        };
+        auto shell = start_shell(options);
+        QVERIFY(shell && shell->dat.onServer());
+        QCOMPARE(whys.size(), 2);
+        QVERIFY(whys[1].contains("quillbook_password"));
+        QVERIFY(shell->main->findChild<QWidget*>("Panel1")->isVisible());
+        typed = {"geheim"};
+        auto second = start_shell(options);
+        QVERIFY(second && second->dat.onServer());
+        finish_shell(*shell);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{"quillbook.ini"});
+        QVERIFY(messages.texts.isEmpty());
+
+        settle("postgresql://quillbook_password:geheim@127.0.0.1/x");
+        auto third = start_shell(options);
+        QVERIFY(third && !third->dat.connected());
+        QVERIFY2(messages.texts.value(0).contains("~/.pgpass"),
+                 qPrintable(messages.texts.join('|')));
+        QFile::remove(settings);
     }
 };
 
